@@ -3,11 +3,17 @@
 // page is parsed and also those a script adds or changes later; hands each
 // to the background once per page load, and shows in each document's place
 // what became of it. It starts before the page does, so that it can always
-// answer for the documents the browser fetches. page_world.js tells it of
-// each <embed> and <object> added, in the page or a shadow root; it watches
-// only those elements' own attributes and children, and, for a zqk
-// document, the parent that holds its place, so that a page without zqk
-// documents costs it next to nothing.
+// answer for the documents the browser fetches. It learns of an element that
+// may be a zqk document (NPZQK.candidates) from the extension's stylesheet,
+// which the background inserts in this frame and which starts an animation
+// on each one the page shows (in Chromium, in the page's own tree only); from
+// page_world.js for those in a shadow root a script attached, and from its
+// own listener, with a stylesheet of the same rule in Chromium, for those in
+// a root the parser made; and from the background for those the server's type
+// makes documents. It watches only those elements' own attributes and
+// children, and, for a zqk document, the parent that holds its place, and it
+// holds the page's elements only weakly: a page without zqk documents costs
+// it nothing, and what a page drops goes, its documents' places with it.
 "use strict";
 
 (() => {
@@ -26,9 +32,11 @@
   }
   const documents = new Map(); // "url\0uid" -> {zqk, places, state}, this page load's
   const byId = new Map(); // the background's name for a document -> the same
-  const shown = new WeakMap(); // element -> {key, spot}, where it stands
-  const known = new Set(); // every <embed> and <object> seen
-  const roots = new WeakSet(); // the declarative shadow roots watched from here
+  const shown = new WeakMap(); // element -> {key, spot, held}: where it stands, and its WeakRef in its entry's places
+  const known = new WeakSet(); // the elements watched for changes
+  const roots = new WeakSet(); // the shadow roots listened to from here
+  // Firefox applies the extension's stylesheet inside shadow roots too.
+  const kStylesReachRoots = api.runtime.getURL("").startsWith("moz-extension:");
   const served = new Set(); // untyped addresses the server answered as zqk documents
   let toHand = [];
 
@@ -96,11 +104,13 @@
   }
 
   // The document this element names, known from now on, and handed once.
+  // Its places are held through their elements (shown), so that a place the
+  // page removed goes with it.
   function entryFor(zqk) {
     const key = `${zqk.url}\0${zqk.uid}`;
     let entry = documents.get(key);
     if (entry === undefined) {
-      entry = { zqk: { ...zqk, id: documents.size + 1 }, places: [], state: { status: "waiting" } };
+      entry = { zqk: { ...zqk, id: documents.size + 1 }, places: new Set(), state: { status: "waiting" } };
       documents.set(key, entry);
       byId.set(entry.zqk.id, entry);
       toHand.push(entry.zqk);
@@ -112,14 +122,13 @@
     const was = shown.get(element);
     if (was === undefined) return;
     was.spot.remove();
-    const entry = documents.get(was.key);
-    entry.places = entry.places.filter((spot) => spot !== was.spot);
+    documents.get(was.key).places.delete(was.held);
     shown.delete(element);
   }
 
   function consider(element) {
     if (!element.isConnected) {
-      withdraw(element); // page_world.js tells of it again once it joins the page
+      withdraw(element);
       return;
     }
     const zqk = documentOf(element);
@@ -134,8 +143,9 @@
     const from = NPZQK.siteName(NPZQK.sourceOf(site, zqk.url));
     const spot = place.placeFor(element, { ...entry.zqk, siteName: from }, () => act(entry));
     spot.show(entry.state);
-    entry.places.push(spot);
-    shown.set(element, { key, spot });
+    const held = new WeakRef(spot);
+    entry.places.add(held);
+    shown.set(element, { key, spot, held });
     removed.observe(element.parentNode, { childList: true });
   }
 
@@ -174,84 +184,107 @@
     return api.dom?.openOrClosedShadowRoot(element) ?? element.openOrClosedShadowRoot ?? null;
   }
 
-  // What page_world.js tells: an element, or the host whose shadow roots hold it.
+  // Each element of a tree and of the shadow roots in it, however deep; and each shadow root met.
+  function within(tree, onElement, onRoot = () => {}) {
+    for (const element of tree.querySelectorAll("*")) {
+      onElement(element);
+      const root = shadowOf(element);
+      if (root === null) continue;
+      onRoot(root);
+      within(root, onElement, onRoot);
+    }
+  }
+
+  // What a tree holds that may be a document; and each shadow root in it, to onRoot.
+  function search(tree, onRoot) {
+    within(tree, (element) => {
+      if (element.matches(NPZQK.candidates)) take(element);
+    }, onRoot);
+  }
+
+  // What the stylesheet's animation or page_world.js tells: an element, or
+  // the host whose shadow roots hold it.
   function found(event) {
-    const told = event.relatedTarget;
+    if (event.animationName !== undefined && event.animationName !== "npzqk-found") return;
+    const told = event.relatedTarget ?? event.target;
     const root = told instanceof Element ? shadowOf(told) : null;
-    if (isKind(told)) take(told);
-    else if (root !== null) search(root, false);
+    if (isKind(told) && told.matches(NPZQK.candidates)) take(told);
+    else if (root !== null) search(root);
     hand();
   }
 
   function listen() {
     document.addEventListener("npzqk-found", found);
+    document.addEventListener("animationstart", found, true);
   }
 
-  // A shadow root no script attached (a declarative one, which the parser
-  // made), which page_world.js therefore does not watch: watched from here.
-  const parsed = new MutationObserver((records) => {
-    for (const record of records) {
-      for (const node of record.addedNodes) {
-        if (isKind(node)) take(node);
-        else if (node.firstElementChild != null) for (const element of node.querySelectorAll("embed, object")) take(element);
+  // A shadow root the page's parser made (a declarative one), which
+  // page_world.js, knowing only those a script attaches, does not listen to:
+  // listened to from here, and, where the browser applies the extension's
+  // stylesheet in the page's own tree only, given one of the same rules. The
+  // roots a script attached that are met here are listened to twice, which
+  // costs nothing until a document shows.
+  let finder = null;
+  function watchRoot(root) {
+    if (roots.has(root)) return;
+    roots.add(root);
+    root.addEventListener("animationstart", found, true);
+    if (kStylesReachRoots) return;
+    try {
+      if (finder === null) {
+        finder = new CSSStyleSheet();
+        finder.replaceSync(NPZQK.finderStyle);
       }
-    }
-    hand();
-  });
-
-  // A shadow root met here, watched from here where it is declarative (or may be), and searched.
-  function adopt(element, declarative) {
-    const root = shadowOf(element);
-    if (root === null || (declarative && roots.has(root))) return;
-    if (declarative) {
-      roots.add(root);
-      parsed.observe(root, { childList: true, subtree: true });
-    }
-    search(root, declarative);
-  }
-
-  // What a tree holds already: its documents, and its shadow roots', however deep.
-  function search(tree, declarative) {
-    for (const element of tree.querySelectorAll("*")) {
-      if (isKind(element)) take(element);
-      adopt(element, declarative);
+      root.adoptedStyleSheets = [...root.adoptedStyleSheets, finder];
+    } catch {
+      // a root that takes no stylesheet of this document's
     }
   }
 
   // The parsed page's shadow roots that no script attached (declarative
-  // ones), looked for among its elements a few at a time while it is idle.
+  // ones), looked for among its elements a few at a time while it is idle,
+  // and searched.
   function sweepParsed() {
     const elements = document.querySelectorAll("*");
     const later = globalThis.requestIdleCallback ?? ((then) => setTimeout(() => then({ timeRemaining: () => 5 })));
     let next = 0;
     const some = (idle) => {
-      while (next < elements.length && idle.timeRemaining() > 0) adopt(elements[next++], true);
+      while (next < elements.length && idle.timeRemaining() > 0) {
+        const root = shadowOf(elements[next++]);
+        if (root === null || roots.has(root)) continue;
+        watchRoot(root);
+        search(root, watchRoot);
+      }
       hand();
       if (next < elements.length) later(some);
     };
     later(some);
   }
 
-  // The elements that name this address, shadow roots not yet known included.
+  // The elements that name this address, in the page and its shadow roots.
   function elementsAt(url) {
-    const at = () => [...known].filter((element) => element.isConnected && addressOf(element)?.href === url);
-    if (at().length === 0) search(document, true);
-    return at();
+    const at = [];
+    within(document, (element) => {
+      if (isKind(element) && element.isConnected && addressOf(element)?.href === url) at.push(element);
+    });
+    return at;
   }
 
   listen();
+  // The stylesheet whose animation tells of each element that may be a document.
+  api.runtime.sendMessage({ kind: "finder" }).catch(() => {});
   // A page's document.open() (a blank frame it writes into) takes away every
   // listener of the document, the script's too: listening again, and the
   // documents it has written by then taken.
   new MutationObserver(() => {
     listen();
-    for (const element of document.querySelectorAll("embed, object")) take(element);
+    for (const element of document.querySelectorAll(NPZQK.candidates)) take(element);
     hand();
   }).observe(document, { childList: true });
 
   // Once parsed, the page's documents; then, while it is idle, its declarative shadow roots'.
   function start() {
-    for (const element of document.querySelectorAll("embed, object")) take(element);
+    for (const element of document.querySelectorAll(NPZQK.candidates)) take(element);
     hand();
     sweepParsed();
   }
@@ -263,7 +296,7 @@
     // The same state again changes nothing: its place keeps its button, and the focus.
     if (entry === undefined || JSON.stringify(entry.state) === JSON.stringify(state)) return;
     entry.state = state;
-    for (const spot of entry.places) spot.show(state);
+    for (const held of entry.places) held.deref()?.show(state);
     if (state.status === "opened" && entry.zqk.winclose) window.top.close();
   }
 
@@ -275,7 +308,7 @@
     // The server answered an untyped <embed> or <object> of this frame as a zqk document.
     if (message.kind === "served") {
       served.add(message.url);
-      for (const element of elementsAt(message.url)) consider(element);
+      for (const element of elementsAt(message.url)) take(element);
       hand();
       sendResponse(true);
     }

@@ -1,52 +1,68 @@
 // Runs in the page's own world, before the page does, and tells the
-// extension's script in this frame (content.js) what it could see for
-// itself only at a cost to the page: each <embed> and <object> the page
-// adds once it is parsed, in its tree or in any shadow root, open or closed,
-// that the page attaches at any time. Here, among the page's own objects,
-// watching its changes costs it little. What it tells is an event at the
-// document that names the element, or, for one in a shadow root, the host
-// in the page's tree that holds it (as the browser retargets it), whose
-// shadow roots content.js then searches. A page that fakes one only has
-// content.js look at an element of its own; one that stops them only hides
-// its own documents.
+// extension's script in this frame (content.js) of what it cannot learn for
+// itself: an element that may be a zqk document in a shadow root that a
+// script attaches. In the page's own tree, and in Firefox inside every shadow
+// root, the extension's stylesheet starts an animation on each such element
+// the page shows, whose start is the news; its event stays in the root, so
+// each root a script attaches is listened to here. Chromium applies that
+// stylesheet in the page's own tree only: each such root adopts one of the
+// same rules, kept last whatever the page adopts. A listener and a stylesheet
+// cost the page nothing until such an element shows. What it tells is an
+// event at the document that names the element, as the browser retargets it:
+// the host in the page's tree that holds it, whose shadow roots content.js
+// then searches. It keeps nothing of the page. A page that fakes one only has
+// content.js look at an element of its own; one that stops them or takes the
+// stylesheet away only hides its own documents.
 "use strict";
 
 (() => {
   const attach = Element.prototype.attachShadow;
   const dispatch = EventTarget.prototype.dispatchEvent;
-  const observe = MutationObserver.prototype.observe;
+  const listen = EventTarget.prototype.addEventListener;
+  const adopted = Object.getOwnPropertyDescriptor(ShadowRoot.prototype, "adoptedStyleSheets");
+  const { includes, push } = Array.prototype;
   const Told = MouseEvent;
   const pageDocument = document;
-  const waiting = new Set(); // elements told of outside the page, told again once they join it
+  const stylesReachRoots = "mozInnerScreenX" in globalThis; // Gecko applies user stylesheets in shadow roots
 
-  function tellFound(element) {
-    Reflect.apply(dispatch, pageDocument, [new Told("npzqk-found", { relatedTarget: element })]);
-    if (!element.isConnected) waiting.add(element);
+  // The extension's stylesheet (zqk.js's NPZQK.finderStyle, which this world
+  // cannot load), here as the page's own: important, and as specific as an
+  // element's own style, so that no rule of the root's stops it.
+  const finder = new CSSStyleSheet();
+  finder.replaceSync(`@keyframes npzqk-found { from { --npzqk-found: 1; } }
+:is(embed:is([type*='zqk' i], [src*='.zqk' i]), object:is([type*='zqk' i], [data*='.zqk' i])):not(#n#n#n#n#n) {
+  animation: npzqk-found 1ms !important;
+}`);
+
+  function started(event) {
+    if (event.animationName === "npzqk-found") {
+      Reflect.apply(dispatch, pageDocument, [new Told("npzqk-found", { relatedTarget: event.target })]);
+    }
   }
 
-  // An added node, and what it holds: called for every node the page adds,
-  // so kept to the page's own methods, which a page can only turn against
-  // its own documents.
-  function found(node) {
-    const name = node.localName;
-    if (name === "embed" || name === "object") tellFound(node);
-    else if (node.firstElementChild !== null) for (const each of node.querySelectorAll("embed, object")) tellFound(each);
+  // The finder's stylesheet among the root's, whatever the page sets.
+  function adopt(root) {
+    try {
+      const sheets = Reflect.apply(adopted.get, root, []);
+      if (!Reflect.apply(includes, sheets, [finder])) Reflect.apply(push, sheets, [finder]);
+    } catch {
+      // a root of another document, which cannot adopt this one's stylesheet
+    }
   }
 
-  const added = new MutationObserver((records) => {
-    for (const record of records) {
-      const nodes = record.addedNodes;
-      for (let index = 0; index < nodes.length; index += 1) if (nodes[index].nodeType === 1) found(nodes[index]);
-    }
-    for (const element of waiting) {
-      if (!element.isConnected) continue;
-      waiting.delete(element);
-      tellFound(element);
-    }
-  });
+  function watch(root) {
+    Reflect.apply(listen, root, ["animationstart", started]);
+    if (!stylesReachRoots) adopt(root);
+  }
 
-  function watch(tree) {
-    Reflect.apply(observe, added, [tree, { childList: true, subtree: true }]);
+  if (!stylesReachRoots) {
+    Object.defineProperty(ShadowRoot.prototype, "adoptedStyleSheets", {
+      ...adopted,
+      set(sheets) {
+        Reflect.apply(adopted.set, this, [sheets]);
+        adopt(this);
+      },
+    });
   }
 
   Element.prototype.attachShadow = new Proxy(attach, {
@@ -56,11 +72,4 @@
       return root;
     },
   });
-
-  // The parsed page content.js finds by itself.
-  if (pageDocument.readyState === "loading") {
-    pageDocument.addEventListener("DOMContentLoaded", () => watch(pageDocument), { once: true });
-  } else {
-    watch(pageDocument);
-  }
 })();

@@ -11,6 +11,20 @@ const NPZQK = {
     return NPZQK.types.includes(String(type).split(";")[0].trim().toLowerCase());
   },
 
+  // The elements that may be zqk documents, by what the page gives: a zqk
+  // type, or, with none, an address ending in .zqk. Those of no type whose
+  // server's answer makes them documents the browser's request tells.
+  candidates: "embed:is([type*='zqk' i], [src*='.zqk' i]), object:is([type*='zqk' i], [data*='.zqk' i])",
+
+  // The extension's stylesheet, by which the content script learns of each
+  // such element the page shows: an animation starts on it. Important, and
+  // as specific as an element's own style, so that no rule of a page's
+  // stops it where it stands with the page's (in a shadow root).
+  get finderStyle() {
+    return `@keyframes npzqk-found { from { --npzqk-found: 1; } }
+:is(${NPZQK.candidates}):not(#n#n#n#n#n) { animation: npzqk-found 1ms !important; }`;
+  },
+
   // An http or https page may hand http and https documents; a file: page
   // may also hand file: ones. No other scheme ever reaches the viewer.
   mayHand(pageUrl, documentUrl) {

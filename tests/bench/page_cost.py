@@ -1,18 +1,31 @@
 #!/usr/bin/python3
 """What the extension costs pages that hold no zqk document, in a real browser:
-two pages, each timed inside the page, loaded in alternation in a browser
-with the extension and in one without, as a ratio of medians.
+four pages, each timed inside the page, loaded in alternation in a browser
+with the extension and in one without, as a ratio of medians (and of the
+fastest loads), beside the noise: the page without the extension against
+itself, the medians of its even loads and of its odd ones. In Chromium also
+the page thread's busy time, from a CPU profile, and what the page that
+drops its previews keeps alive after garbage collection.
 
-    page_cost.py chromium|firefox EXTENSION_DIR [LOADS]
+    page_cost.py chromium|firefox EXTENSION_DIR [LOADS [PAGE,...]]
 
 - "changing": builds 20,000 elements in 100 tasks, then changes one attribute
   on 2,000 of them in 200 tasks, as frameworks and animations do; timed from
   its first task to the end of its last. The tasks follow each other through
   a message channel, so that no timer clamping hides the work between them.
 - "components": 3,000 web components, each with a shadow root of its own
-  (open and closed by turns, sharing one stylesheet), built in 100 tasks,
+  (open and closed by turns, sharing one stylesheet) and laid out as a block
+  (as inline boxes, one paragraph of 3,000, Chromium's time for the page swung
+  from 0.3 to 8 s between loads, with the extension or without, as its frames
+  fell), built in 100 tasks,
   then 2,000 changes inside their shadow roots in 200 tasks (a text, an
   attribute, an element added); timed as "changing" is.
+- "previews": 20,000 <object> elements of no zqk kind (of no type or
+  address: Chromium takes milliseconds over each typed one), each in a small
+  <div>, 200 a task in 100 tasks, in the page's tree and in closed shadow
+  roots of custom elements by turns; half removed in the task that added
+  them, the rest 5 ms later, as a long-lived web application shows and
+  hides previews; timed to the last removal.
 - "static": 20,000 elements in its markup that never change; timed from the
   start of the navigation to the end of the load event.
 """
@@ -34,10 +47,14 @@ from extension_ids import extension_ids  # noqa: E402
 # The pages' tasks (steps), one after another through a message channel, timed from the load event.
 STEPS = """let next = 0;
 let started = 0;
+const finish = () => {
+  if (window.busy?.()) setTimeout(finish, 1);
+  else window.npzqkBenchResult = performance.now() - started;
+};
 channel.port1.onmessage = () => {
   steps[next++]();
   if (next < steps.length) channel.port2.postMessage(0);
-  else window.npzqkBenchResult = performance.now() - started;
+  else finish();
 };
 window.addEventListener("load", () => { started = performance.now(); channel.port2.postMessage(0); });
 </script>"""
@@ -60,7 +77,7 @@ for (let task = 0; task < 200; task++) steps.push(() => {
 });
 """ + STEPS
 
-COMPONENTS = """<!DOCTYPE html><title>components</title><div id="root"></div><script>
+COMPONENTS = """<!DOCTYPE html><title>components</title><style>x-card { display: block; }</style><div id="root"></div><script>
 const inside = new Map();
 const sheet = new CSSStyleSheet();
 sheet.replaceSync("p { margin: 0; }");
@@ -95,13 +112,55 @@ for (let task = 0; task < 200; task++) steps.push(() => {
 });
 """ + STEPS
 
+PREVIEWS = """<!DOCTYPE html><title>previews</title><div id="root"></div><script>
+const inside = new Map();
+customElements.define("x-gallery", class extends HTMLElement {
+  constructor() {
+    super();
+    inside.set(this, this.attachShadow({ mode: "closed" }));
+  }
+});
+const root = document.getElementById("root");
+const channel = new MessageChannel();
+const steps = [];
+let pending = 0;
+window.busy = () => pending > 0;
+function preview(n) {
+  const box = document.createElement("div");
+  box.className = "preview";
+  const object = document.createElement("object");
+  object.name = "preview-" + n;
+  box.append(object, "preview " + n);
+  return box;
+}
+for (let task = 0; task < 100; task++) steps.push(() => {
+  let into = root;
+  if (task % 2) {
+    const gallery = document.createElement("x-gallery");
+    root.append(gallery);
+    into = inside.get(gallery);
+  }
+  const later = [];
+  for (let i = 0; i < 200; i++) {
+    const box = preview(task * 200 + i);
+    into.append(box);
+    if (i % 2) later.push(box);
+    else box.remove();
+  }
+  pending++;
+  setTimeout(() => { for (const box of later) box.remove(); pending--; }, 5);
+});
+""" + STEPS
+
 STATIC = ("<!DOCTYPE html><title>static</title>"
           + "".join(f"<div class='item' data-n='{n}'><span>item</span> {n}</div>" for n in range(20000))
           + "<script>window.addEventListener('load', () => setTimeout(() => { window.npzqkBenchResult ="
             " performance.getEntriesByType('navigation')[0].loadEventEnd; }));</script>")
 
-DESCRIBED = {"changing": "changes", "components": "changes its web components", "static": "never changes"}
-PAGES = {f"{page}.html": body for page, body in (("changing", CHANGING), ("components", COMPONENTS), ("static", STATIC),
+DESCRIBED = {"changing": "changes", "components": "changes its web components", "previews": "shows and hides previews",
+             "static": "never changes"}
+PAGES = {f"{page}.html": body for page, body in (("changing", CHANGING), ("components", COMPONENTS),
+                                                  ("previews", PREVIEWS), ("static", STATIC),
                                                   ("blank", "<!DOCTYPE html><title>blank</title>"))}
 WARM_UP = 2
 
@@ -131,26 +190,33 @@ def chromium(work, extension):
     driver = browsers.chromium(os.path.join(work, "profile"), extension)
 
     def load(url):
-        """The page's time, and with the extension the share of the page's
-        main-thread time that the extension's scripts took, by a CPU profile
-        of the page's process begun before the page (after a blank page of
-        the same site, whose process it keeps); profiled with the extension
-        or without, so that both sides bear the profiler alike."""
+        """The page's time; its thread's busy time, and with the extension the
+        share of it that the extension's scripts took, by a CPU profile of the
+        page's process begun before the page (after a blank page of the same
+        site, whose process it keeps), with the extension or without, so that
+        both sides bear the profiler alike; and for the page that drops its
+        previews, what it keeps alive once the garbage is collected."""
         driver.get(url.split("?")[0].rsplit("/", 1)[0] + "/blank.html")
         driver.execute_cdp_cmd("Profiler.enable", {})
         driver.execute_cdp_cmd("Profiler.setSamplingInterval", {"interval": 200})
         driver.execute_cdp_cmd("Profiler.start", {})
         driver.get(url)
         took = result_of(lambda expression: driver.execute_script(f"return {expression};"))
-        share = extension_share(driver.execute_cdp_cmd("Profiler.stop", {})["profile"])
-        return took, share if extension else None
+        busy, own = profiled(driver.execute_cdp_cmd("Profiler.stop", {})["profile"])
+        measured = {"took": took, "busy": busy, "share": own / busy if extension and busy else None}
+        if "/previews.html" in url:
+            for _ in range(2):
+                driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+            measured["nodes"] = driver.execute_cdp_cmd("Memory.getDOMCounters", {})["nodes"]
+            measured["heap"] = driver.execute_cdp_cmd("Runtime.getHeapUsage", {})["embedderHeapUsedSize"] / 2 ** 20
+        return measured
 
     return load, driver.quit
 
 
-def extension_share(profile):
-    """Of the sampled time the page's thread was busy, the share in the
-    extension's own scripts (in the page's world and its own)."""
+def profiled(profile):
+    """The sampled time the page's thread was busy, in ms, and of it the time
+    in the extension's own scripts (in the page's world and its own)."""
     nodes = {node["id"]: node["callFrame"] for node in profile["nodes"]}
     busy = own = 0
     for sample, delta in zip(profile["samples"], profile["timeDeltas"]):
@@ -159,7 +225,7 @@ def extension_share(profile):
             continue
         busy += delta
         own += delta if frame["url"].startswith("chrome-extension://") else 0
-    return own / busy if busy else 0.0
+    return busy / 1000, own / 1000
 
 
 def firefox(work, extension):
@@ -169,16 +235,42 @@ def firefox(work, extension):
 
     def load(url):
         bidi.send("browsingContext.navigate", context=context, url=url, wait="complete")
-        return result_of(lambda expression: bidi.send(
+        return {"took": result_of(lambda expression: bidi.send(
             "script.evaluate", expression=expression, target={"context": context},
-            awaitPromise=False).get("result", {}).get("value")), None
+            awaitPromise=False).get("result", {}).get("value"))}
 
     return load, lambda: browsers.close_firefox(process, bidi)
+
+
+def summary(browser, page, loads, rounds):
+    """One line a page: the ratios with the extension against without, and the noise beside them."""
+    median = statistics.median
+
+    def of(side, name):
+        return [load[name] for load in rounds[side] if load.get(name) is not None]
+
+    took, busy = {side: of(side, "took") for side in rounds}, {side: of(side, "busy") for side in rounds}
+    line = (f"{browser}, the page that {DESCRIBED[page]}: {median(took['with']):.1f} ms with the extension, "
+            f"{median(took['without']):.1f} ms without, ratio {median(took['with']) / median(took['without']):.2f}, "
+            f"of the fastest loads {min(took['with']) / min(took['without']):.2f}; noise (without against itself) "
+            f"{median(took['without'][0::2]) / median(took['without'][1::2]):.2f} "
+            f"(medians of {loads} loads each, alternating)")
+    if busy["with"]:
+        line += (f"; its thread busy {median(busy['with']):.0f} ms against {median(busy['without']):.0f} ms, ratio "
+                 f"{median(busy['with']) / median(busy['without']):.2f}, noise "
+                 f"{median(busy['without'][0::2]) / median(busy['without'][1::2]):.2f}; the extension's scripts "
+                 f"{100 * median(of('with', 'share')):.1f} % of it")
+    if of("with", "nodes"):
+        line += (f"; kept after garbage collection: {median(of('with', 'nodes')):.0f} DOM nodes and "
+                 f"{median(of('with', 'heap')):.1f} MB of DOM heap with the extension, "
+                 f"{median(of('without', 'nodes')):.0f} and {median(of('without', 'heap')):.1f} MB without")
+    return line
 
 
 def main():
     browser, extension = sys.argv[1:3]
     loads = int(sys.argv[3]) if len(sys.argv) > 3 else 15
+    pages = sys.argv[4].split(",") if len(sys.argv) > 4 else DESCRIBED
     work = tempfile.mkdtemp(prefix="npzqk-bench-")
     start = chromium if browser == "chromium" else firefox
     quits = []
@@ -191,22 +283,15 @@ def main():
             quits.append(quit)
             sides[side] = load
         time.sleep(2)  # the extension has started
-        for page in DESCRIBED:
-            times = {"with": [], "without": []}
-            shares = []
+        for page in pages:
+            rounds = {"with": [], "without": []}
             for round_number in range(WARM_UP + loads):
                 order = ("with", "without") if round_number % 2 == 0 else ("without", "with")
                 for side in order:
-                    took, share = sides[side](f"{site}/{page}.html?{round_number}")
+                    measured = sides[side](f"{site}/{page}.html?{round_number}")
                     if round_number >= WARM_UP:
-                        times[side].append(took)
-                        shares += [] if share is None else [share]
-            with_it, without = statistics.median(times["with"]), statistics.median(times["without"])
-            own = f"; the extension's scripts {100 * statistics.median(shares):.1f} % of its thread's busy time" \
-                if shares else ""
-            print(f"{browser}, the page that {DESCRIBED[page]}: "
-                  f"{with_it:.1f} ms with the extension, {without:.1f} ms without, ratio {with_it / without:.2f} "
-                  f"(medians of {loads} loads each, alternating){own}")
+                        rounds[side].append(measured)
+            print(summary(browser, page, loads, rounds), flush=True)
     finally:
         for quit in quits:
             quit()

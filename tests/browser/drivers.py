@@ -113,6 +113,13 @@ def start_chromium(allowed_site, language=None, profile=None, private=False, ext
         with open(path, "wb") as f:
             f.write(base64.b64decode(devtools.send("Page.captureScreenshot", session=session(where))["data"]))
 
+    def kept():
+        """The DOM nodes the page's process keeps alive once the garbage is collected."""
+        for _ in range(3):
+            devtools.send("HeapProfiler.collectGarbage", session=session("page"))
+            time.sleep(0.2)
+        return devtools.send("Memory.getDOMCounters", session=session("page"))["nodes"]
+
     def fresh_tab():
         """A tab whose page never finished loading, closed, and a new one to go on in."""
         stuck = driver.current_window_handle
@@ -135,6 +142,7 @@ def start_chromium(allowed_site, language=None, profile=None, private=False, ext
             "tabs": lambda: len(driver.window_handles), "screenshot": screenshot,
             "quit": lambda: (devtools.close(), driver.quit()),
             "downloads": downloads, "load_aside": load_aside, "announced": announced, "fresh_tab": fresh_tab,
+            "kept": kept,
             "managed": lambda: evaluate("chrome.storage.managed.get('allowedSites')"
                                         ".then((policy) => policy.allowedSites)", "worker")}
 

@@ -196,6 +196,16 @@ def main():
             check(len(places) == count and all(shown in text for text in places), f"{what}: {places}")
             check(os.listdir(DOWNLOADS) == [], f"{what}: saved {os.listdir(DOWNLOADS)}")
 
+        def dropped(what):
+            """Nothing is kept of what a page drops: the nodes alive after garbage collection are as before."""
+            visit(f"{allowed}/drops.html")
+            time.sleep(1)
+            before = browser["kept"]()
+            browser["evaluate"]("drop()")
+            after = browser["kept"]()
+            print(f"{BROWSER}: {what}: {before} DOM nodes alive before, {after} after")
+            check(after - before < 300, f"{what}: {after - before} more DOM nodes alive")
+
         def untyped_among_loads(what):
             browser["load_aside"]([f"{other}/untyped.html?{n}" for n in range(4)])
             seen = len(REQUESTS)
@@ -508,9 +518,11 @@ def main():
             ("added later to a page whose stylesheet animates embeds, or stops all animations", lambda what: found(
                 what, "styled.html", 2)),
             ("in shadow roots: open, closed, declarative, nested and attached later", lambda what: found(
-                what, "shadows.html", 5)),
+                what, "shadows.html", 6)),
             ("in frames of no address of their own: about:blank written by the page, srcdoc", lambda what: found(
                 what, "blank.html", 2)),
+            *((("a page that drops 3,000 <embed> and <object> elements, half in a closed shadow root", dropped),)
+              if "kept" in browser else ()),
             ("untyped and in a shadow root, on a site nobody allowed", lambda what: found(
                 what, "unallowed.html", 2, other, "asks you first")),
             ("an untyped document while other tabs load", untyped_among_loads),

@@ -49,7 +49,7 @@ PAGES = {
                    "setTimeout(() => { for (const id of ['a', 'b']) document.getElementById(id).innerHTML ="
                    " `<embed src='${id}.zqk' UID='${id}'>`; }, 300);</script>",
     # In shadow roots (the page keeps them in roots, for the test): open at load, closed and made
-    # apart from the page, declarative, nested in a closed one, and one attached later.
+    # apart from the page, declarative (and one added to it later), nested in a closed one, and one attached later.
     "shadows.html": "<x-open></x-open><div id='declared'><template shadowrootmode='open'>"
                     "<embed type='application/x-zqk' src='declared.zqk' UID='declared'></template></div>"
                     "<x-outer></x-outer><div id='late'></div><script>var roots = [];"
@@ -65,7 +65,9 @@ PAGES = {
                     " document.body.append(document.createElement('x-closed'));"
                     " roots.push(document.getElementById('declared').shadowRoot);"
                     " setTimeout(() => { const root = shadow(document.getElementById('late'), 'open', '');"
-                    " setTimeout(() => { root.innerHTML = doc('attached-later'); }, 1000); }, 300);</script>",
+                    " setTimeout(() => { root.innerHTML = doc('attached-later'); document.getElementById('declared')"
+                    ".shadowRoot.appendChild(document.createElement('div')).innerHTML = doc('declared-later');"
+                    " }, 1000); }, 300);</script>",
     # In frames of no address of their own: a blank one the page writes into, and a srcdoc one.
     "blank.html": "<iframe id='blank'></iframe><iframe srcdoc=\"<embed type='application/x-zqk' src='srcdoc.zqk'"
                   " UID='srcdoc'>\"></iframe><script>const blank = document.getElementById('blank').contentDocument;"
@@ -74,6 +76,17 @@ PAGES = {
     "unallowed.html": "<embed src='/get?id=5' UID='s5'><div id='host'></div><script>var roots ="
                       " [document.getElementById('host').attachShadow({mode: 'closed'})]; roots[0].innerHTML ="
                       " \"<embed type='application/x-zqk' src='book.zqk' UID='shadow'>\";</script>",
+    # Shows and drops 3,000 previews, <embed> and <object> elements of no zqk kind in the page's tree and in a
+    # closed shadow root: half in the task that added them, the rest a little later. (Of no type: Chromium keeps a
+    # typed one alive for a while of its own accord.)
+    "drops.html": "<script>function drop() { const root = document.body.appendChild(document.createElement('div'))"
+                  ".attachShadow({mode: 'closed'}); let task = 0; return new Promise((done) => { const step = () => {"
+                  " const later = []; for (let i = 0; i < 100; i++) { const box = document.createElement('div');"
+                  " const shown = box.appendChild(document.createElement(i % 4 < 2 ? 'embed' : 'object'));"
+                  " shown.name = 'preview'; box.append('preview ' + i);"
+                  " (task % 2 ? root : document.body).append(box); if (i % 2) later.push(box); else box.remove(); }"
+                  " setTimeout(() => later.forEach((box) => box.remove()), 5); if (++task < 30) setTimeout(step);"
+                  " else setTimeout(done, 300); }; step(); }); }</script>",
     # Found by the extension at work in a page of the site nobody allowed, where it only waits.
     "probe.html": "<embed type='application/x-zqk' src='probe.zqk'>",
     # A page of an allowed site with more documents than it may open at once,
