@@ -1,7 +1,7 @@
 // Where this computer stands, as npzqk-host.exe tells it: the extension's
 // version and the program's, and the viewer; then the allowed sites, the
 // user's own removable here, and those the administrator set, shown as such.
-"use strict";
+import { sitePattern } from "./patterns.js";
 
 const api = globalThis.browser ?? globalThis.chrome;
 const kExtensionVersion = api.runtime.getManifest().version;

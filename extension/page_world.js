@@ -30,7 +30,8 @@
   // element's own style, so that no rule of the root's stops it.
   const finder = new CSSStyleSheet();
   finder.replaceSync(`@keyframes npzqk-found { from { --npzqk-found: 1; } }
-:is(embed:is([type*='zqk' i], [src*='.zqk' i]), object:is([type*='zqk' i], [data*='.zqk' i])):not(#n#n#n#n#n) {
+embed:is([type*='zqk' i], [src*='.zqk' i]):not(#n#n#n#n#n),
+object:is([type*='zqk' i], [data*='.zqk' i]):not(#n#n#n#n#n) {
   animation: npzqk-found 1ms !important;
 }`);
 

@@ -5,7 +5,6 @@
 // file://server (file://*.corp.example) for a server's shares. Hosts are
 // compared as the address bar has them: lower case, international names in
 // ASCII, a default port left out, a trailing dot dropped.
-"use strict";
 
 const kPattern = /^(https?|file):\/\/(\*\.)?(\[[0-9a-f:.]+\]|[^/:?#*[\]@\s]+)(?::(\*|\d{1,5}))?\/?$/i;
 
@@ -14,7 +13,7 @@ function bareHost(host) {
 }
 
 // A pattern as written, understood; null where it is neither a site nor a pattern.
-function sitePattern(entry) {
+export function sitePattern(entry) {
   const text = String(entry).trim();
   if (text === "*") return { every: true };
   if (text.toLowerCase() === "file://") return { file: true };
@@ -32,7 +31,7 @@ function sitePattern(entry) {
 }
 
 // Whether a site (an origin, "file://" or a server's, file://server) is one the pattern names.
-function patternMatches(pattern, site) {
+export function patternMatches(pattern, site) {
   if (pattern.every) return true;
   if (site === "file://" || pattern.file) return site === "file://" && pattern.file === true;
   let url;
@@ -48,7 +47,7 @@ function patternMatches(pattern, site) {
 
 // Of the entries, the longest that names the site, or undefined; an entry
 // that is the site itself, as written, wins over every pattern.
-function bestMatch(entries, site) {
+export function bestMatch(entries, site) {
   if (entries.includes(site)) return site;
   return entries.filter((entry) => {
     const pattern = sitePattern(entry);

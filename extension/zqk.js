@@ -1,5 +1,7 @@
 // What the content scripts and the background share: which documents are zqk
-// documents, and which a page may hand to the viewer.
+// documents, and which a page may hand to the viewer. A classic script, as
+// the content scripts must be; the background imports it as a module
+// (background/npzqk.js), for which it leaves NPZQK on the global object too.
 "use strict";
 
 const NPZQK = {
@@ -14,15 +16,22 @@ const NPZQK = {
   // The elements that may be zqk documents, by what the page gives: a zqk
   // type, or, with none, an address ending in .zqk. Those of no type whose
   // server's answer makes them documents the browser's request tells.
-  candidates: "embed:is([type*='zqk' i], [src*='.zqk' i]), object:is([type*='zqk' i], [data*='.zqk' i])",
+  candidateKinds: ["embed:is([type*='zqk' i], [src*='.zqk' i])", "object:is([type*='zqk' i], [data*='.zqk' i])"],
+  get candidates() {
+    return NPZQK.candidateKinds.join(", ");
+  },
 
   // The extension's stylesheet, by which the content script learns of each
   // such element the page shows: an animation starts on it. Important, and
   // as specific as an element's own style, so that no rule of a page's
-  // stops it where it stands with the page's (in a shadow root).
+  // stops it where it stands with the page's (in a shadow root); each rule
+  // by its element's name, which the engines match only against elements of
+  // that name.
   get finderStyle() {
     return `@keyframes npzqk-found { from { --npzqk-found: 1; } }
-:is(${NPZQK.candidates}):not(#n#n#n#n#n) { animation: npzqk-found 1ms !important; }`;
+${NPZQK.candidateKinds.map((kind) => `${kind}:not(#n#n#n#n#n)`).join(",\n")} {
+  animation: npzqk-found 1ms !important;
+}`;
   },
 
   // An http or https page may hand http and https documents; a file: page
@@ -186,3 +195,4 @@ const NPZQK = {
     }
   },
 };
+globalThis.NPZQK = NPZQK;

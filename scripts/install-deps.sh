@@ -39,13 +39,15 @@ joined() { awk 'NR > 1 { printf "; " } { printf "%s", $0 } END { print "" }'; }
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
-# Mozilla's addons-linter, from the npm registry, with the machine's npm
-# (Debian's when the machine has none).
+# Mozilla's addons-linter and ESLint, from the npm registry, with the
+# machine's npm (Debian's when the machine has none).
 linter() {
-  command -v addons-linter >/dev/null && return
+  local missing=() tool
+  for tool in addons-linter eslint; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+  [ ${#missing[@]} -eq 0 ] && return
   command -v npm >/dev/null || install_packages npm || { say "could not install npm ($APT_REASON)"; return 1; }
-  npm install --global --no-audit --no-fund --loglevel=error addons-linter >/dev/null ||
-    { say "could not install addons-linter from the npm registry"; return 1; }
+  npm install --global --no-audit --no-fund --loglevel=error "${missing[@]}" >/dev/null ||
+    { say "could not install ${missing[*]} from the npm registry"; return 1; }
 }
 
 # A failed update leaves the indexes that did come, and the old ones of the

@@ -19,8 +19,7 @@ For Chrome and Edge, an organisation's own CRX3 signed with its private key
 it updates.xml, the update manifest the browsers fetch from there; the
 manifest inside points its update_url at it and leaves out what Chromium
 ignores (Firefox's settings) and the key, which the package's own replaces.
-The background scripts stay: Chromium's service worker imports them in the
-order they are listed."""
+The background's modules stay: Chromium's service worker is the same module."""
 import hashlib
 import io
 import json

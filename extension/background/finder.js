@@ -4,7 +4,8 @@
 // news. Firefox applies it inside shadow roots too; Chromium in the page's
 // own tree only. While it applies, such an element runs no animation of the
 // page's.
-"use strict";
+import { api } from "./api.js";
+import { NPZQK } from "./npzqk.js";
 
 api.runtime.onMessage.addListener((message, sender) => {
   if (message.kind !== "finder" || sender.tab?.id === undefined || sender.id !== api.runtime.id) return;

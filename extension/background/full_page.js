@@ -3,9 +3,16 @@
 // question asked. The engines differ only in how the response is stopped:
 // Firefox stops it with a blocking listener; Chromium gives extensions of
 // this kind none, and stops the download it becomes instead.
-"use strict";
+import { api, kFirefox } from "./api.js";
+import { startedBy } from "./navigations.js";
+import { NPZQK } from "./npzqk.js";
+import { offer } from "./offer.js";
+import { askUser } from "./questions.js";
+import { remember } from "./session.js";
+import { frameSite, leaveOf, sitesAbove } from "./sites.js";
+import { open } from "./viewer.js";
 
-function isZqkResponse(details) {
+export function isZqkResponse(details) {
   const type = details.responseHeaders?.find((header) => header.name.toLowerCase() === "content-type");
   return type !== undefined && NPZQK.isZqkType(type.value);
 }

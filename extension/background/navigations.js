@@ -4,7 +4,10 @@
 // where the browser names no one and it may still be the page's (a frame's,
 // or a reload or a step in the tab's history). Decided at a navigation's
 // first request: its redirects keep what it was.
-"use strict";
+import { api } from "./api.js";
+import { hearAgain } from "./quiet.js";
+import { editSession, remember } from "./session.js";
+import { startAfresh, takeHeld } from "./share.js";
 
 const beginnings = new Map(); // request -> who started it, to be
 const kShownKept = 50;
@@ -29,7 +32,7 @@ async function whoStarted(details) {
   return details.type === "main_frame" && (await mayBeUsers(details)) ? undefined : null;
 }
 
-function startedBy(details) {
+export function startedBy(details) {
   if (!beginnings.has(details.requestId)) remember(beginnings, details.requestId, whoStarted(details));
   return beginnings.get(details.requestId);
 }

@@ -1,7 +1,12 @@
 // The question, in a window of the extension's own: the page can neither
 // draw in it, nor read it, nor reach it. One window per tab and site; its
 // state lives in the session's storage, which outlasts the background.
-"use strict";
+import { api, kFirefox } from "./api.js";
+import { NPZQK } from "./npzqk.js";
+import { quiet, waitQuietly } from "./quiet.js";
+import { editSession, sameDocument, sameSites } from "./session.js";
+import { allowSite, leaveFor } from "./sites.js";
+import { open, show } from "./viewer.js";
 
 function editQuestions(change) {
   return editSession("questions", change);
@@ -35,7 +40,7 @@ function pageAsks(tab, zqk) {
 // first; sites of null are the page's, as above. No document goes untold: a
 // tab the browser no longer knows is asked for this time only. What a page
 // asks for by itself, after the user said "Not now" in its tab, waits.
-async function askUser(tabId, given, documents, byUser) {
+export async function askUser(tabId, given, documents, byUser) {
   const tab = tabId < 0 ? null : await api.tabs.get(tabId).catch(() => null);
   const asks = given === null ? pageAsks(tab, documents[0]) : { sites: given, once: tab === null };
   if (asks === null) return;
@@ -74,6 +79,15 @@ async function askUser(tabId, given, documents, byUser) {
   });
 }
 
+// The user's click in that notice: the waiting documents are asked for,
+// those needing the same sites' leave together.
+export async function askWaiting(tabId) {
+  const waiting = await editSession("quiet", (quieted) => (quieted[tabId] ?? []).splice(0));
+  for (const same of Map.groupBy(waiting, (kept) => kept.sites.join(" ")).values()) {
+    await askUser(tabId, same[0].sites, same.map((kept) => kept.zqk), true);
+  }
+}
+
 // The user's answer, or "not now" when the window was closed, which quiets
 // the tab's page. A frame of another site is allowed this time only, and
 // so is every site where the administrator keeps users from allowing any.
@@ -97,7 +111,7 @@ function takeQuestion(matches) {
   });
 }
 
-async function answer(sender, id, choice) {
+export async function answer(sender, id, choice) {
   const question = await takeQuestion((asked) => asked.id === id && asked.windowId === sender.tab?.windowId);
   if (question === undefined) return;
   api.windows.remove(question.windowId).catch(() => {});
@@ -110,7 +124,7 @@ api.windows.onRemoved.addListener(async (windowId) => {
 });
 
 // A question goes with its tab, and with the page that holds its documents.
-async function dropQuestion(matches) {
+export async function dropQuestion(matches) {
   const question = await takeQuestion(matches);
   if (question !== undefined) api.windows.remove(question.windowId).catch(() => {});
 }

@@ -1,16 +1,17 @@
 // After a "Not now", the page asks no more by itself until the user's own
 // navigation of the tab: what it tries waits in the notice at the top of the
-// tab, which counts it and asks on the user's click.
-"use strict";
+// tab, which counts it and asks on the user's click (questions.js).
+import { editSession, sameDocument, sameSites } from "./session.js";
+import { show } from "./viewer.js";
 
-function quiet(tabId) {
+export function quiet(tabId) {
   return editSession("quiet", (quieted) => {
     quieted[tabId] ??= [];
   });
 }
 
 // Whether the documents wait, the tab being quiet; they are told so.
-async function waitQuietly(tabId, sites, documents) {
+export async function waitQuietly(tabId, sites, documents) {
   const waiting = await editSession("quiet", (quieted) => {
     const kept = quieted[tabId];
     if (kept === undefined) return null;
@@ -24,17 +25,8 @@ async function waitQuietly(tabId, sites, documents) {
   return true;
 }
 
-// The user's click in that notice: the waiting documents are asked for,
-// those needing the same sites' leave together.
-async function askWaiting(tabId) {
-  const waiting = await editSession("quiet", (quieted) => (quieted[tabId] ?? []).splice(0));
-  for (const same of Map.groupBy(waiting, (kept) => kept.sites.join(" ")).values()) {
-    await askUser(tabId, same[0].sites, same.map((kept) => kept.zqk), true);
-  }
-}
-
 // The user's own navigation of the tab, or its end: the page may ask
 // again, in the quiet tabs' record.
-function hearAgain(quieted, tabId) {
+export function hearAgain(quieted, tabId) {
   delete quieted[tabId];
 }

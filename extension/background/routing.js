@@ -1,29 +1,14 @@
 // What reaches the background from the pages and the question's window,
 // and where it goes; and the end of a tab, which takes its state along.
-"use strict";
-
-// Documents open at once, within the page's share, when every site whose
-// leave they need is allowed (sites: the tab's page first, the site that
-// hands them last); those of a blocked site are told so; the others wait
-// for the user, who asks from the document's place (or by following a link
-// to it). How they came: "found" on the page, "navigated" to by the page,
-// or asked for by the user, whose own actions are never held.
-async function offer(tabId, sites, documents, how) {
-  if (documents.length === 0) return;
-  const leave = await leaveFor(sites, await isPrivate(tabId));
-  if (leave !== "allowed") {
-    if (how === "found" || leave === "blocked") {
-      for (const zqk of documents) show(tabId, zqk, { status: leave === "blocked" ? "blocked" : "waiting" });
-    } else {
-      await askUser(tabId, sites, documents, how === "user");
-    }
-    return;
-  }
-  const site = sites.at(-1);
-  const now = how === "user" ? documents : await withinShare(tabId, site, documents);
-  await hold(tabId, documents.filter((zqk) => !now.includes(zqk)));
-  await open(tabId, now);
-}
+import { api } from "./api.js";
+import { NPZQK } from "./npzqk.js";
+import { offer } from "./offer.js";
+import { answer, askWaiting, dropQuestion } from "./questions.js";
+import { hearAgain } from "./quiet.js";
+import { editSession } from "./session.js";
+import { startAfresh, takeHeld } from "./share.js";
+import { frameSite, leaveOf, sitesAbove } from "./sites.js";
+import { checked, open } from "./viewer.js";
 
 const kAskPage = api.runtime.getURL("ask.html");
 

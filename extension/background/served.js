@@ -4,7 +4,9 @@
 // saved (Firefox here; Chromium, which gives this extension no blocking
 // listener, stops the download it becomes) and the frame that holds the
 // element told, which then hands it as one of its documents.
-"use strict";
+import { api, kFirefox } from "./api.js";
+import { isZqkResponse } from "./full_page.js";
+import { remember } from "./session.js";
 
 const objectRequests = new Map(); // request -> the address the element names, before any redirect
 

@@ -1,11 +1,7 @@
 // The background's state that outlasts Chromium's service worker and
 // Firefox's event page: the session's storage, changed one change at a
-// time. Chromium runs the background scripts as a service worker, Firefox as
-// an event page, in the manifest's order; they share one global scope.
-"use strict";
-
-const api = globalThis.browser ?? globalThis.chrome;
-const kFirefox = typeof api.runtime.getBrowserInfo === "function";
+// time; and how its records name documents and sites.
+import { api } from "./api.js";
 
 let editing = Promise.resolve();
 
@@ -13,7 +9,7 @@ let editing = Promise.resolve();
 // starts, the held documents, ...) one change at a time: change receives
 // each record named, in order, and what it returns (or its promise gives)
 // is returned. A change that waits holds back those queued after it.
-function editSession(names, change) {
+export function editSession(names, change) {
   const list = [].concat(names);
   const edited = editing.then(async () => {
     const stored = await api.storage.session.get(list);
@@ -28,16 +24,16 @@ function editSession(names, change) {
 
 // Keeps a value in a record held in memory (a Map), under its key, as the
 // newest; beyond 64, the oldest is forgotten.
-function remember(record, key, value) {
+export function remember(record, key, value) {
   record.delete(key);
   record.set(key, value);
   if (record.size > 64) record.delete(record.keys().next().value);
 }
 
-function sameDocument(a, b) {
+export function sameDocument(a, b) {
   return a.url === b.url && a.uid === b.uid && a.id === b.id && a.frameId === b.frameId;
 }
 
-function sameSites(a, b) {
+export function sameSites(a, b) {
   return a.join(" ") === b.join(" ");
 }

@@ -2,12 +2,14 @@
 // site open at once, and one more for each quarter of a minute since; the
 // rest are held, and wait for the user's click on any of them. The user's
 // own navigation of the tab starts afresh.
-"use strict";
+import { editSession, sameDocument } from "./session.js";
+import { atOnceFor } from "./sites.js";
+import { show } from "./viewer.js";
 
 const kOneMoreEvery = 15000;
 
 // Of the documents, those the tab may open now; it may no longer once any are held.
-async function withinShare(tabId, site, documents) {
+export async function withinShare(tabId, site, documents) {
   const limit = await atOnceFor(site);
   const now = Date.now();
   return editSession(["held", "starts"], (held, starts) => {
@@ -23,12 +25,12 @@ async function withinShare(tabId, site, documents) {
 }
 
 // The tab's share whole again, in the starts' record.
-function startAfresh(starts, tabId) {
+export function startAfresh(starts, tabId) {
   for (const key of Object.keys(starts)) if (key.startsWith(`${tabId} `)) delete starts[key];
 }
 
 // Holds the documents, and tells each held one of the tab how many wait.
-async function hold(tabId, documents) {
+export async function hold(tabId, documents) {
   if (documents.length === 0) return;
   const waiting = await editSession("held", (held) => {
     const kept = held[tabId] ?? [];
@@ -40,7 +42,7 @@ async function hold(tabId, documents) {
 }
 
 // The held documents of the tab, taken to open, or those the page no longer shows, dropped.
-function takeHeld(tabId, which = () => true) {
+export function takeHeld(tabId, which = () => true) {
   return editSession("held", (held) => {
     const taken = [];
     const kept = [];

@@ -3,7 +3,10 @@
 // until the last private window closes; those the administrator blocks;
 // whose leave a frame's documents need; and how many of its documents a
 // page of each may open at once.
-"use strict";
+import { api } from "./api.js";
+import { NPZQK } from "./npzqk.js";
+import { bestMatch } from "../patterns.js";
+import { editSession } from "./session.js";
 
 async function userSites(incognito) {
   const { sites = [] } = await api.storage.local.get("sites");
@@ -15,7 +18,7 @@ async function userSites(incognito) {
 // the administrator blocks any of them (and does not allow it, which makes
 // the exception), "allowed" where each is allowed by the administrator or,
 // unless the administrator says otherwise, by the user; else "ask".
-async function leaveFor(sites, incognito) {
+export async function leaveFor(sites, incognito) {
   const policy = await NPZQK.managedPolicy(api);
   const own = policy.userMayAllow ? await userSites(incognito) : new Set();
   const administrators = (site) => bestMatch(policy.allowedSites, site) !== undefined;
@@ -27,7 +30,7 @@ async function leaveFor(sites, incognito) {
 
 // A private window's allowance is kept in memory, never where ordinary
 // windows, the options page or a later session would find it.
-async function allowSite(site, incognito) {
+export async function allowSite(site, incognito) {
   if (incognito) {
     await editSession("privateSites", (kept) => {
       kept[site] = true;
@@ -38,7 +41,7 @@ async function allowSite(site, incognito) {
   if (!sites.includes(site)) await api.storage.local.set({ sites: [...sites, site].sort() });
 }
 
-function isPrivate(tabId) {
+export function isPrivate(tabId) {
   return api.tabs.get(tabId).then((tab) => tab.incognito === true, () => false);
 }
 
@@ -55,7 +58,7 @@ api.windows.onRemoved.addListener(async () => {
 // A frame's site by its address: about:blank and about:srcdoc have their
 // parent's (undefined); an address of no site (data:, blob:) has "null",
 // which nobody allows.
-function frameSite(url) {
+export function frameSite(url) {
   if (url === "" || /^about:(blank|srcdoc)\b/.test(url)) return undefined;
   try {
     if (["http:", "https:", "file:"].includes(new URL(url).protocol)) return NPZQK.siteOf(url);
@@ -68,7 +71,7 @@ function frameSite(url) {
 // The sites of the frames above a frame (whose parent may be given, for a
 // frame not yet known), the tab's page first, as the browser tells them; a
 // frame it does not know stands for "null".
-async function sitesAbove(tabId, frameId, parentFrameId = -2) {
+export async function sitesAbove(tabId, frameId, parentFrameId = -2) {
   if (frameId === 0) return [];
   const frames = (await api.webNavigation.getAllFrames({ tabId }).catch(() => null)) ?? [];
   const byId = new Map(frames.map((frame) => [frame.frameId, frame]));
@@ -84,14 +87,14 @@ async function sitesAbove(tabId, frameId, parentFrameId = -2) {
 
 // Whose leave documents need: the tab's page, every frame between, and the
 // site that hands them (the last); a site repeated next to itself counts once.
-function leaveOf(sitesAboveIt, site) {
+export function leaveOf(sitesAboveIt, site) {
   return [...sitesAboveIt, site].filter((each, index, all) => index === 0 || each !== all[index - 1]);
 }
 
 const kAtOnce = 4;
 
 // The site's own entry, else the longest pattern that names it.
-async function atOnceFor(site) {
+export async function atOnceFor(site) {
   const counts = (await NPZQK.managedPolicy(api)).openAtOnce;
   const given = counts[bestMatch(Object.keys(counts), site)];
   if (given === undefined) return kAtOnce;

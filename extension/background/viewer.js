@@ -1,6 +1,7 @@
 // The viewer's start through the native messaging host, and what became of
 // each document, told where it stands on the page.
-"use strict";
+import { api } from "./api.js";
+import { NPZQK } from "./npzqk.js";
 
 // One request to the host and its reply; {} when the host cannot be reached.
 async function startViewer(zqk) {
@@ -14,7 +15,7 @@ async function startViewer(zqk) {
 // What became of a document, told where it stands on the page; a full-page
 // document has no place, and only a failure to start it, or that it is held
 // or waits, is told, at the top of its tab.
-function show(tabId, zqk, state) {
+export function show(tabId, zqk, state) {
   if (zqk.id !== undefined) {
     api.tabs.sendMessage(tabId, { kind: "state", id: zqk.id, state }, { frameId: zqk.frameId }).catch(() => {});
   } else if (["missing", "host", "refused", "held", "quiet", "blocked"].includes(state.status)) {
@@ -29,7 +30,7 @@ function outcome(reply) {
   return { status: "host" };
 }
 
-async function open(tabId, documents) {
+export async function open(tabId, documents) {
   for (const zqk of documents) {
     show(tabId, zqk, { status: "opening" });
     show(tabId, zqk, outcome(await startViewer(zqk)));
@@ -38,7 +39,7 @@ async function open(tabId, documents) {
 
 // What a content script hands over, checked again here: a page's frame may
 // hand only its own kinds of documents, and names each by a number of its own.
-function checked(pageUrl, frameId, documents) {
+export function checked(pageUrl, frameId, documents) {
   if (!Array.isArray(documents)) return [];
   return documents.filter((zqk) => {
     try {

@@ -1,17 +1,14 @@
 // The administrator's site patterns against sites as the browser names them
 // (origins), hostile ones among them; and file: addresses, each as the site it
-// is of and as it reaches the host: tables run by node's test runner.
-"use strict";
+// is of and as it reaches the host, and the finder's stylesheet: run by node's test runner.
+import { test } from "node:test";
+import assert from "node:assert";
+import { readFileSync } from "node:fs";
 
-const { test } = require("node:test");
-const assert = require("node:assert");
-const fs = require("node:fs");
-const path = require("node:path");
+import { bestMatch, patternMatches, sitePattern } from "../../extension/patterns.js";
 
-const read = (name) => fs.readFileSync(path.join(__dirname, "..", "..", "extension", name), "utf8");
-const { sitePattern, patternMatches, bestMatch } = new Function(`${read("patterns.js")}; return { sitePattern, patternMatches, bestMatch };`)();
 globalThis.chrome = { runtime: { getURL: () => "chrome-extension://x/" } };
-const NPZQK = new Function(`${read("zqk.js")}; return NPZQK;`)();
+const { NPZQK } = await import("../../extension/background/npzqk.js");
 
 // pattern, site, whether it names it
 const CASES = [
@@ -83,4 +80,8 @@ test("a file: address on another computer is of that server's site, however it i
   for (const [address, site, sent] of FILES) {
     assert.deepStrictEqual([NPZQK.siteOf(address), NPZQK.plainUrl(address)], [site, sent], address);
   }
+});
+
+test("the page's world gives shadow roots the finder's stylesheet as zqk.js has it", () => {
+  assert.ok(readFileSync(new URL("../../extension/page_world.js", import.meta.url), "utf8").includes(NPZQK.finderStyle));
 });

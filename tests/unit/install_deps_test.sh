@@ -15,7 +15,7 @@ case "$*" in
 esac
 EOF
 printf '#!/bin/sh\nexit 1\n' >bin/dpkg-query && printf '#!/bin/sh\necho i386\n' >bin/dpkg
-printf '#!/bin/sh\necho 0\n' >bin/id && printf '#!/bin/sh\n' >bin/addons-linter && chmod +x bin/*
+printf '#!/bin/sh\necho 0\n' >bin/id && printf '#!/bin/sh\n' >bin/addons-linter && cp bin/addons-linter bin/eslint && chmod +x bin/*
 failures=0
 check() { eval "$2" && echo "ok: $1" || { echo "FAILED: $1"; sed 's/^/  | /' out; failures=$((failures + 1)); }; }
 install() {
