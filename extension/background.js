@@ -2,7 +2,6 @@
 // module. Each module it imports registers its own listeners as it is first
 // run, at the worker's start, so that the event that woke it is heard.
 import "./background/routing.js"; // what the pages and the question's window send
-import "./background/finder.js"; // each frame's stylesheet that finds its documents
 import "./background/served.js"; // untyped documents, by the server's type
 import "./background/full_page.js"; // documents as pages or frames of their own
 import "./background/navigations.js"; // who started each navigation

@@ -4,9 +4,10 @@
 // to the background once per page load, and shows in each document's place
 // what became of it. It starts before the page does, so that it can always
 // answer for the documents the browser fetches. It learns of an element that
-// may be a zqk document (NPZQK.candidates) from the extension's stylesheet,
-// which the background inserts in this frame and which starts an animation
-// on each one the page shows (in Chromium, in the page's own tree only); from
+// may be a zqk document (NPZQK.candidates) from the extension's stylesheet
+// (finder.css), which the browser puts in this frame before the page's own
+// and which starts an animation on each one the page shows (in Chromium, in
+// the page's own tree only); from
 // page_world.js for those in a shadow root a script attached, and from its
 // own listener, with a stylesheet of the same rule in Chromium, for those in
 // a root the parser made; and from the background for those the server's type
@@ -35,7 +36,7 @@
   const shown = new WeakMap(); // element -> {key, spot, held}: where it stands, and its WeakRef in its entry's places
   const known = new WeakSet(); // the elements watched for changes
   const roots = new WeakSet(); // the shadow roots listened to from here
-  // Firefox applies the extension's stylesheet inside shadow roots too.
+  // Firefox applies the extension's stylesheet, as the user's, inside shadow roots too.
   const kStylesReachRoots = api.runtime.getURL("").startsWith("moz-extension:");
   const served = new Set(); // untyped addresses the server answered as zqk documents
   let toHand = [];
@@ -271,8 +272,6 @@
   }
 
   listen();
-  // The stylesheet whose animation tells of each element that may be a document.
-  api.runtime.sendMessage({ kind: "finder" }).catch(() => {});
   // A page's document.open() (a blank frame it writes into) takes away every
   // listener of the document, the script's too: listening again, and the
   // documents it has written by then taken.
@@ -282,11 +281,13 @@
     hand();
   }).observe(document, { childList: true });
 
-  // Once parsed, the page's documents; then, while it is idle, its declarative shadow roots'.
+  // Once parsed, the page's documents; then, once it has loaded and while it
+  // is idle, its declarative shadow roots'.
   function start() {
     for (const element of document.querySelectorAll(NPZQK.candidates)) take(element);
     hand();
-    sweepParsed();
+    if (document.readyState === "complete") sweepParsed();
+    else window.addEventListener("load", sweepParsed, { once: true });
   }
 
   // What became of a document: in each of its places, and the window it

@@ -25,8 +25,8 @@
   const pageDocument = document;
   const stylesReachRoots = "mozInnerScreenX" in globalThis; // Gecko applies user stylesheets in shadow roots
 
-  // The extension's stylesheet (zqk.js's NPZQK.finderStyle, which this world
-  // cannot load), here as the page's own: important, and as specific as an
+  // The extension's stylesheet (finder.css, and zqk.js's NPZQK.finderStyle,
+  // which this world cannot load), here as the page's own: important, and as specific as an
   // element's own style, so that no rule of the root's stops it.
   const finder = new CSSStyleSheet();
   finder.replaceSync(`@keyframes npzqk-found { from { --npzqk-found: 1; } }

@@ -21,12 +21,15 @@ const NPZQK = {
     return NPZQK.candidateKinds.join(", ");
   },
 
-  // The extension's stylesheet, by which the content script learns of each
+  // The extension's stylesheet (finder.css, which the browsers put in each
+  // frame before the page's own), by which the content script learns of each
   // such element the page shows: an animation starts on it. Important, and
-  // as specific as an element's own style, so that no rule of a page's
-  // stops it where it stands with the page's (in a shadow root); each rule
-  // by its element's name, which the engines match only against elements of
-  // that name.
+  // as specific as no page's rule need be: Firefox takes it as the user's,
+  // which outweighs the page's every rule; Chromium as the page's, where
+  // only an element's own important style stops it. Each rule by its
+  // element's name, which the engines match only against elements of that
+  // name. Here for the shadow roots that Chromium gives none of a frame's
+  // stylesheets.
   get finderStyle() {
     return `@keyframes npzqk-found { from { --npzqk-found: 1; } }
 ${NPZQK.candidateKinds.map((kind) => `${kind}:not(#n#n#n#n#n)`).join(",\n")} {

@@ -82,6 +82,8 @@ test("a file: address on another computer is of that server's site, however it i
   }
 });
 
-test("the page's world gives shadow roots the finder's stylesheet as zqk.js has it", () => {
-  assert.ok(readFileSync(new URL("../../extension/page_world.js", import.meta.url), "utf8").includes(NPZQK.finderStyle));
+test("the frames and the page's world's shadow roots get the finder's stylesheet as zqk.js has it", () => {
+  const read = (name) => readFileSync(new URL(`../../extension/${name}`, import.meta.url), "utf8");
+  assert.strictEqual(read("finder.css").trim(), NPZQK.finderStyle);
+  assert.ok(read("page_world.js").includes(NPZQK.finderStyle));
 });
