@@ -26,7 +26,8 @@ const NPZQK = {
   // such element the page shows: an animation starts on it. Important, and
   // as specific as no page's rule need be: Firefox takes it as the user's,
   // which outweighs the page's every rule; Chromium as the page's, where
-  // only an element's own important style stops it. Each rule by its
+  // only an element's own important style, or an important rule of more
+  // IDs, stops it (and hides only that page's own documents). Each rule by its
   // element's name, which the engines match only against elements of that
   // name. Here for the shadow roots that Chromium gives none of a frame's
   // stylesheets.

@@ -20,6 +20,6 @@ source scripts/wine-session.sh "$tree"
 wine "$tree/bin/npzqk_bench.exe" | tr -d '\r'
 
 echo "== What the extension costs a page without zqk documents (timed inside the page)"
-for browser in chromium firefox; do
-  /usr/bin/python3 tests/bench/page_cost.py "$browser" build/windows/extension 15
-done
+# Firefox's pages are quicker and swing more between loads: more of them.
+/usr/bin/python3 tests/bench/page_cost.py chromium build/windows/extension 15
+/usr/bin/python3 tests/bench/page_cost.py firefox build/windows/extension 41

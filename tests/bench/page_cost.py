@@ -249,16 +249,20 @@ def summary(browser, page, loads, rounds):
     def of(side, name):
         return [load[name] for load in rounds[side] if load.get(name) is not None]
 
+    def noise(values):
+        """The page without the extension against itself: its even loads' median against its odd ones'."""
+        return f"{median(values[0::2]) / median(values[1::2]):.2f}" if len(values) > 1 else "unmeasured (one load)"
+
     took, busy = {side: of(side, "took") for side in rounds}, {side: of(side, "busy") for side in rounds}
     line = (f"{browser}, the page that {DESCRIBED[page]}: {median(took['with']):.1f} ms with the extension, "
             f"{median(took['without']):.1f} ms without, ratio {median(took['with']) / median(took['without']):.2f}, "
             f"of the fastest loads {min(took['with']) / min(took['without']):.2f}; noise (without against itself) "
-            f"{median(took['without'][0::2]) / median(took['without'][1::2]):.2f} "
+            f"{noise(took['without'])} "
             f"(medians of {loads} loads each, alternating)")
     if busy["with"]:
         line += (f"; its thread busy {median(busy['with']):.0f} ms against {median(busy['without']):.0f} ms, ratio "
                  f"{median(busy['with']) / median(busy['without']):.2f}, noise "
-                 f"{median(busy['without'][0::2]) / median(busy['without'][1::2]):.2f}; the extension's scripts "
+                 f"{noise(busy['without'])}; the extension's scripts "
                  f"{100 * median(of('with', 'share')):.1f} % of it")
     if of("with", "nodes"):
         line += (f"; kept after garbage collection: {median(of('with', 'nodes')):.0f} DOM nodes and "
