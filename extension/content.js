@@ -7,11 +7,10 @@
 // may be a zqk document (NPZQK.candidates) from the extension's stylesheet
 // (finder.css), which the browser puts in this frame before the page's own
 // and which starts an animation on each one the page shows (in Chromium, in
-// the page's own tree only); from
-// page_world.js for those in a shadow root a script attached, and from its
-// own listener, with a stylesheet of the same rule in Chromium, for those in
-// a root the parser made; and from the background for those the server's type
-// makes documents. It watches only those elements' own attributes and
+// the page's own tree only); from page_world.js for those in a shadow root a
+// script attached, and from its own listener, with a stylesheet of the same
+// rule in Chromium, for those in a root the parser made; and from the
+// background for those the server's type makes documents. It watches only those elements' own attributes and
 // children, and, for a zqk document, the parent that holds its place, and it
 // holds the page's elements only weakly: a page without zqk documents costs
 // it nothing, and what a page drops goes, its documents' places with it.
@@ -36,8 +35,6 @@
   const shown = new WeakMap(); // element -> {key, spot, held}: where it stands, and its WeakRef in its entry's places
   const known = new WeakSet(); // the elements watched for changes
   const roots = new WeakSet(); // the shadow roots listened to from here
-  // Firefox applies the extension's stylesheet, as the user's, inside shadow roots too.
-  const kStylesReachRoots = api.runtime.getURL("").startsWith("moz-extension:");
   const served = new Set(); // untyped addresses the server answered as zqk documents
   let toHand = [];
 
@@ -230,7 +227,7 @@
     if (roots.has(root)) return;
     roots.add(root);
     root.addEventListener("animationstart", found, true);
-    if (kStylesReachRoots) return;
+    if (NPZQK.gecko) return;
     try {
       if (finder === null) {
         finder = new CSSStyleSheet();
@@ -266,7 +263,7 @@
   function elementsAt(url) {
     const at = [];
     within(document, (element) => {
-      if (isKind(element) && element.isConnected && addressOf(element)?.href === url) at.push(element);
+      if (isKind(element) && addressOf(element)?.href === url) at.push(element);
     });
     return at;
   }

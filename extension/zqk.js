@@ -4,6 +4,9 @@
 // (background/npzqk.js), for which it leaves NPZQK on the global object too.
 "use strict";
 
+const kCandidateKinds = ["embed:is([type*='zqk' i], [src*='.zqk' i])", "object:is([type*='zqk' i], [data*='.zqk' i])"];
+const kGecko = (globalThis.browser ?? globalThis.chrome).runtime.getURL("").startsWith("moz-extension:");
+
 const NPZQK = {
   host: "com.quendrix.npzqk",
   types: ["application/x-zqk", "application/x-zqk-v2"],
@@ -16,10 +19,7 @@ const NPZQK = {
   // The elements that may be zqk documents, by what the page gives: a zqk
   // type, or, with none, an address ending in .zqk. Those of no type whose
   // server's answer makes them documents the browser's request tells.
-  candidateKinds: ["embed:is([type*='zqk' i], [src*='.zqk' i])", "object:is([type*='zqk' i], [data*='.zqk' i])"],
-  get candidates() {
-    return NPZQK.candidateKinds.join(", ");
-  },
+  candidates: kCandidateKinds.join(", "),
 
   // The extension's stylesheet (finder.css, which the browsers put in each
   // frame before the page's own), by which the content script learns of each
@@ -31,12 +31,14 @@ const NPZQK = {
   // element's name, which the engines match only against elements of that
   // name. Here for the shadow roots that Chromium gives none of a frame's
   // stylesheets.
-  get finderStyle() {
-    return `@keyframes npzqk-found { from { --npzqk-found: 1; } }
-${NPZQK.candidateKinds.map((kind) => `${kind}:not(#n#n#n#n#n)`).join(",\n")} {
+  finderStyle: `@keyframes npzqk-found { from { --npzqk-found: 1; } }
+${kCandidateKinds.map((kind) => `${kind}:not(#n#n#n#n#n)`).join(",\n")} {
   animation: npzqk-found 1ms !important;
-}`;
-  },
+}`,
+
+  // Firefox (Gecko), which applies the extension's stylesheet, as the
+  // user's, inside shadow roots too.
+  gecko: kGecko,
 
   // An http or https page may hand http and https documents; a file: page
   // may also hand file: ones. No other scheme ever reaches the viewer.
@@ -76,7 +78,7 @@ ${NPZQK.candidateKinds.map((kind) => `${kind}:not(#n#n#n#n#n)`).join(",\n")} {
   // a held key, a double click nor pointer presses in quick succession.
   // Chromium's prompts ignore input for 500 ms after they show, Firefox
   // enables its dialogs' buttons after 1000 ms.
-  delay: (globalThis.browser ?? globalThis.chrome).runtime.getURL("").startsWith("moz-extension:") ? 1000 : 500,
+  delay: kGecko ? 1000 : 500,
   presses(armedAt) {
     const kHurried = 500; // pointer presses closer together than this are one gesture
     let lastPointerAt = -Infinity;
